@@ -17,14 +17,20 @@ TEST(PgLink, TheProviderFormBecomesLibpqKeywordsQuotedAsLibpqReadsThem) {
     EXPECT_FALSE(isPostgresLink("Provider=SQLite;Data Source=/tmp/postgresql.db"));
     EXPECT_FALSE(isPostgresLink("/tmp/postgresql://x.db"));
     EXPECT_EQ(pgConninfo(link), "dbname='O\\'Brien school' host='/run/postgresql' port='5433' user='clerk'");
-    // A URI goes to libpq as it stands.
-    EXPECT_EQ(pgConninfo("postgresql://clerk:pw@db/fees?sslmode=require"), "postgresql://clerk:pw@db/fees?sslmode=require");
-    EXPECT_THROW(pgConninfo("Provider=PostgreSQL;Host=db;Database=fees;Password=secret"), DbError);
+    // A URI goes to libpq as it stands, unless it carries a password, which
+    // is refused in either form wherever it is written.
+    EXPECT_EQ(pgConninfo("postgresql://clerk@db/fees?sslmode=require"), "postgresql://clerk@db/fees?sslmode=require");
+    for (const char* withPassword : {"Provider=PostgreSQL;Host=db;Database=fees;Password=secret",
+                                     "postgresql://clerk:secret@db/fees", "postgresql://clerk@db/fees?password=secret"}) {
+        EXPECT_THROW(pgConninfo(withPassword), DbError) << withPassword;
+        EXPECT_THROW(pgLinkParts(withPassword), DbError) << withPassword;
+        EXPECT_EQ(shownWithoutPassword(withPassword).find("secret"), std::string::npos) << withPassword;
+    }
     EXPECT_THROW(pgConninfo("Provider=PostgreSQL;Host=db"), DbError);
 }
 
 TEST(PgLink, BothFormsNameTheSameServerDatabaseAndUserAndThePasswordIsNeverShown) {
-    const PgLinkParts p = pgLinkParts("postgresql://clerk:secret@db.school.lan:5433/fees");
+    const PgLinkParts p = pgLinkParts("postgresql://clerk@db.school.lan:5433/fees");
     EXPECT_EQ(p.host, "db.school.lan");
     EXPECT_EQ(p.port, "5433");
     EXPECT_EQ(p.database, "fees");
