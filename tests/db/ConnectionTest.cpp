@@ -184,8 +184,10 @@ TEST(ConnectionTransactions, CommitKeepsRollbackDiscardsGuardAndCloseRollBackAnd
 }
 
 // How a PostgreSQL database is named: the provider form and URIs, what
-// libpq is handed, and what the program shows and keeps (never a password).
-TEST(PgLink, TheProviderFormBecomesLibpqKeywordsQuotedAsLibpqReadsThem) {
+// libpq is handed, and what the program shows and keeps (never a password);
+// both forms name the same server, database and user; the maintenance
+// database is reached the same way, and anything else is a file.
+TEST(PgLink, BothFormsBecomeLibpqKeywordsOrAUriNameOneServerAndUserReachTheMaintenanceDatabaseAndNeverShowAPassword) {
     const std::string link = "Provider=PostgreSQL;Host=/run/postgresql;Port=5433;Database=O'Brien school;User ID=clerk";
     EXPECT_EQ(std::vector<bool>({isPostgresLink(link), isPostgresLink("postgresql://clerk@db.school.lan/fees"),
                                  isPostgresLink(" postgres://db/fees"),
@@ -203,9 +205,7 @@ TEST(PgLink, TheProviderFormBecomesLibpqKeywordsQuotedAsLibpqReadsThem) {
         EXPECT_EQ(shownWithoutPassword(withPassword).find("secret"), std::string::npos) << withPassword;
     }
     EXPECT_THROW(pgConninfo("Provider=PostgreSQL;Host=db"), DbError);
-}
 
-TEST(PgLink, BothFormsNameTheSameServerDatabaseAndUserAndThePasswordIsNeverShown) {
     const PgLinkParts p = pgLinkParts("postgresql://clerk@db.school.lan:5433/fees");
     EXPECT_EQ(p.host + "|" + p.port + "|" + p.database + "|" + p.user, "db.school.lan|5433|fees|clerk");
     EXPECT_EQ(shownWithoutPassword("postgresql://clerk:secret@db.school.lan:5433/fees"),
@@ -214,9 +214,7 @@ TEST(PgLink, BothFormsNameTheSameServerDatabaseAndUserAndThePasswordIsNeverShown
     // A socket folder as the host, and a value that needs quoting.
     const PgLinkParts q = pgLinkParts(pgProviderString(PgLinkParts{"/tmp/a;b", "", "fees", ""}));
     EXPECT_EQ(q.host + "|" + q.database, "/tmp/a;b|fees");
-}
 
-TEST(PgLink, TheMaintenanceDatabaseIsReachedTheSameWayAndAnythingElseIsAFile) {
     EXPECT_EQ(pgLinkToDatabase("Provider=PostgreSQL;Host=db;Database=fees;User ID=clerk", "postgres"),
               "Provider=PostgreSQL;Host=db;Database=postgres;User ID=clerk");
     EXPECT_EQ(pgLinkToDatabase("postgresql://clerk:pw@db:5433/fees?sslmode=require", "postgres"),
