@@ -66,8 +66,7 @@ TEST(ConnectionString, AHostsEngineOpensItsProviderOnlyAndAnUnknownOneIsRefused)
     EXPECT_NE(openEngine("Provider=sqlite;Data Source=:memory:", 1), nullptr);
     EXPECT_EQ(seenSource, "");
 
-    EXPECT_TRUE(unregisterEngine("HOSTODBC"));
-    EXPECT_FALSE(unregisterEngine("HostOdbc"));
+    EXPECT_TRUE(unregisterEngine("HOSTODBC") && !unregisterEngine("HostOdbc"));
     EXPECT_EQ(errorOf([] { openEngine("Provider=HostOdbc;Data Source=office", 1); }).code(), dberr::BadProvider);
 }
 
@@ -91,15 +90,13 @@ TEST(Connection, OpensOnceKeepsItsStringWhileOpenReturnsASetOnlyForColumnsAndTel
 
     // A statement returns a set only when it has columns, and says how many
     // rows it changed.
-    long affected = 99;
-    EXPECT_EQ(cn.execute("create table u(id int, mc varchar(20))", &affected), nullptr);
-    EXPECT_EQ(affected, 0);
+    long created = 99, updated = 0, deleted = 0;
+    EXPECT_EQ(cn.execute("create table u(id int, mc varchar(20))", &created), nullptr);
     cn.execute("insert into u values(1,'a')");
     cn.execute("insert into u values(2,'b')");
-    EXPECT_EQ(cn.execute("update u set mc='c'", &affected), nullptr);
-    EXPECT_EQ(affected, 2);
-    cn.execute("delete from u where id=1", &affected);
-    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(cn.execute("update u set mc='c'", &updated), nullptr);
+    cn.execute("delete from u where id=1", &deleted);
+    EXPECT_EQ(std::vector<long>({created, updated, deleted}), std::vector<long>({0, 2, 1}));
     auto empty = cn.execute("select id, mc from u where id<0");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->fieldCount(), 2u);
@@ -107,11 +104,9 @@ TEST(Connection, OpensOnceKeepsItsStringWhileOpenReturnsASetOnlyForColumnsAndTel
 
     // Errors tell the clerk in Chinese and keep the engine's words and the statement.
     const DbError e = errorOf([&] { cn.execute("select * from x"); });
-    EXPECT_EQ(e.description(), "数据库操作失败，本次操作没有保存。");
-    EXPECT_EQ(std::string(e.what()), e.description());
-    EXPECT_EQ(e.engineText(), "no such table: x");
+    EXPECT_EQ(e.description() + "|" + e.what() + "|" + e.engineText() + "|" + e.statement(),
+              "数据库操作失败，本次操作没有保存。|数据库操作失败，本次操作没有保存。|no such table: x|select * from x");
     EXPECT_EQ(e.kind(), DbErrorKind::Other);
-    EXPECT_EQ(e.statement(), "select * from x");
     EXPECT_EQ(e.code() & 0xff, SQLITE_ERROR);
     EXPECT_THROW(cn.execute("selec 1"), DbError);
     EXPECT_EQ(cn.state(), Connection::Open);  // a failed statement leaves the session usable
@@ -161,8 +156,7 @@ TEST(ConnectionTransactions, CommitKeepsRollbackDiscardsGuardAndCloseRollBackAnd
     cn->beginTrans();
     cn->execute("insert into t values(2)");
     cn->writeEngineStamp(0x12345678, 7);  // the stamp is part of the transaction
-    EXPECT_EQ(countRows(*cn, "t"), 2);
-    EXPECT_EQ(countRows(*other, "t"), 1);
+    EXPECT_EQ(std::make_pair(countRows(*cn, "t"), countRows(*other, "t")), std::make_pair(2L, 1L));
     cn->rollbackTrans();
     EXPECT_EQ(countRows(*cn, "t"), 1);
     EXPECT_EQ(cn->readEngineStamp().applicationId, 0);
@@ -183,19 +177,20 @@ TEST(ConnectionTransactions, CommitKeepsRollbackDiscardsGuardAndCloseRollBackAnd
     }
     EXPECT_EQ(countRows(*other, "t"), 1);
     cn->open();
-    EXPECT_FALSE(cn->inTransaction());
-    EXPECT_EQ(countRows(*cn, "t"), 1);
+    EXPECT_TRUE(!cn->inTransaction() && countRows(*cn, "t") == 1);
 }
 
 // How a PostgreSQL database is named: the provider form and URIs, what
-// libpq is handed, and what the program shows and keeps (never a password).
-TEST(PgLink, TheProviderFormBecomesLibpqKeywordsQuotedAsLibpqReadsThem) {
+// libpq is handed, and what the program shows and keeps (never a password);
+// both forms name the same server, database and user; the maintenance
+// database is reached the same way, and anything else is a file.
+TEST(PgLink, BothFormsBecomeLibpqKeywordsOrAUriNameOneServerAndUserReachTheMaintenanceDatabaseAndNeverShowAPassword) {
     const std::string link = "Provider=PostgreSQL;Host=/run/postgresql;Port=5433;Database=O'Brien school;User ID=clerk";
-    EXPECT_TRUE(isPostgresLink(link));
-    EXPECT_TRUE(isPostgresLink("postgresql://clerk@db.school.lan/fees"));
-    EXPECT_TRUE(isPostgresLink(" postgres://db/fees"));
-    EXPECT_FALSE(isPostgresLink("Provider=SQLite;Data Source=/tmp/postgresql.db"));
-    EXPECT_FALSE(isPostgresLink("/tmp/postgresql://x.db"));
+    EXPECT_EQ(std::vector<bool>({isPostgresLink(link), isPostgresLink("postgresql://clerk@db.school.lan/fees"),
+                                 isPostgresLink(" postgres://db/fees"),
+                                 isPostgresLink("Provider=SQLite;Data Source=/tmp/postgresql.db"),
+                                 isPostgresLink("/tmp/postgresql://x.db")}),
+              std::vector<bool>({true, true, true, false, false}));
     EXPECT_EQ(pgConninfo(link), "dbname='O\\'Brien school' host='/run/postgresql' port='5433' user='clerk'");
     // A URI goes to libpq as it stands, unless it carries a password, which
     // is refused in either form wherever it is written.
@@ -207,9 +202,7 @@ TEST(PgLink, TheProviderFormBecomesLibpqKeywordsQuotedAsLibpqReadsThem) {
         EXPECT_EQ(shownWithoutPassword(withPassword).find("secret"), std::string::npos) << withPassword;
     }
     EXPECT_THROW(pgConninfo("Provider=PostgreSQL;Host=db"), DbError);
-}
 
-TEST(PgLink, BothFormsNameTheSameServerDatabaseAndUserAndThePasswordIsNeverShown) {
     const PgLinkParts p = pgLinkParts("postgresql://clerk@db.school.lan:5433/fees");
     EXPECT_EQ(p.host + "|" + p.port + "|" + p.database + "|" + p.user, "db.school.lan|5433|fees|clerk");
     EXPECT_EQ(shownWithoutPassword("postgresql://clerk:secret@db.school.lan:5433/fees"),
@@ -218,9 +211,7 @@ TEST(PgLink, BothFormsNameTheSameServerDatabaseAndUserAndThePasswordIsNeverShown
     // A socket folder as the host, and a value that needs quoting.
     const PgLinkParts q = pgLinkParts(pgProviderString(PgLinkParts{"/tmp/a;b", "", "fees", ""}));
     EXPECT_EQ(q.host + "|" + q.database, "/tmp/a;b|fees");
-}
 
-TEST(PgLink, TheMaintenanceDatabaseIsReachedTheSameWayAndAnythingElseIsAFile) {
     EXPECT_EQ(pgLinkToDatabase("Provider=PostgreSQL;Host=db;Database=fees;User ID=clerk", "postgres"),
               "Provider=PostgreSQL;Host=db;Database=postgres;User ID=clerk");
     EXPECT_EQ(pgLinkToDatabase("postgresql://clerk:pw@db:5433/fees?sslmode=require", "postgres"),
@@ -254,11 +245,9 @@ TEST(DatabaseFile, AFileThatCannotBeWrittenIsReadAsItStandsWithNothingBesideItAn
     auto cn = db.connect();
     EXPECT_EQ(cn->execute("select a from t")->field(std::size_t{0}).toInt(), 7);
     DbError refused = errorOf([&] { cn->execute("insert into t values(8)"); });
-    EXPECT_EQ(refused.kind(), DbErrorKind::ReadOnly);
-    EXPECT_EQ(refused.description(), dbtext::ReadOnly);
+    EXPECT_TRUE(refused.kind() == DbErrorKind::ReadOnly && refused.description() == dbtext::ReadOnly);
     cn->close();
-    EXPECT_FALSE(fs::exists(db.path() + "-wal"));
-    EXPECT_FALSE(fs::exists(db.path() + "-shm"));
+    EXPECT_FALSE(fs::exists(db.path() + "-wal") || fs::exists(db.path() + "-shm"));
 }
 
 TEST(DatabaseFile, OpeningNeverCreatesAFileNorReplacesOneMovedAwayAndCreationTakesOnlyAnEmptyPlace) {
@@ -330,8 +319,7 @@ TEST(DatabaseFile, EachObstacleHasItsKindAndAChineseMessageThatSaysWhatToDo) {
     DbError busy = errorOf([&] { clerk->beginTrans(); });
     setLockWaitObserver({});
     EXPECT_EQ(busy.kind(), DbErrorKind::Busy);
-    EXPECT_EQ(busy.description(), dbtext::Busy);
-    EXPECT_EQ(busy.engineText(), "database is locked");
+    EXPECT_EQ(busy.description() + "|" + busy.engineText(), std::string(dbtext::Busy) + "|database is locked");
     // The front end was told of the wait and of its end.
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
     holder->rollbackTrans();
@@ -346,8 +334,7 @@ TEST(DatabaseFile, EachObstacleHasItsKindAndAChineseMessageThatSaysWhatToDo) {
         for (int i = 10; i < 200; ++i)
             clerk->execute("insert into t values(" + std::to_string(i) + ",'" + std::string(1500, 'x') + "')");
     });
-    EXPECT_EQ(full.kind(), DbErrorKind::DiskFull);
-    EXPECT_EQ(full.description(), dbtext::DiskFull);
+    EXPECT_TRUE(full.kind() == DbErrorKind::DiskFull && full.description() == dbtext::DiskFull);
     clerk->rollbackTrans();
     EXPECT_EQ(holder->execute("select count(*) from t")->field(std::size_t{0}).toInt(), 1);
 }
